@@ -54,7 +54,7 @@ inline void Rotate(T (&x)[3], const C& c, const C& s) {
 
 // The packed inertia's congruence by a rotation on (p, q) and on (p + 3, q + 3).
 template <int p, int q, typename T, typename C>
-inline void RotateBothHalves(T (&m)[21], const C& c, const C& s) {
+[[gnu::always_inline]] inline void RotateBothHalves(T (&m)[21], const C& c, const C& s) {
   const C cc = c * c, ss = s * s, cs = c * s;
   PENDULA_CODE_TARGET::detail::RotateRowsAndColumns<p, q, 6>(m, c, s, cc, ss, cs);
   PENDULA_CODE_TARGET::detail::RotateRowsAndColumns<p + 3, q + 3, 6>(m, c, s, cc, ss, cs);
@@ -76,8 +76,9 @@ inline void Shear(T (&m)[21], const C& t) {
 // out = Xf·f: a force in the joint's frame moved to its parent's frame, stage by stage from the
 // joint out: Rz(q); n += t x f; Rx(alpha); Rz(gamma).
 template <typename T>
-inline void ForceToParent(SpatialVectorOf<T>& out, const SpatialVectorOf<T>& f,
-                          const JointTransformOf<T>& X) {
+[[gnu::always_inline]] inline void ForceToParent(SpatialVectorOf<T>& out,
+                                                 const SpatialVectorOf<T>& f,
+                                                 const JointTransformOf<T>& X) {
   SpatialVectorOf<T> x = f;
   if (X.turns) {
     detail::Rotate<0, 1>(x, X.c, X.s);
@@ -101,8 +102,9 @@ inline void ForceToParent(SpatialVectorOf<T>& out, const SpatialVectorOf<T>& f,
 // out = Xfᵀ·v: a motion in the parent's frame expressed in the joint's, the stages of
 // ForceToParent transposed in reverse order.
 template <typename T>
-inline void MotionToChild(SpatialVectorOf<T>& out, const SpatialVectorOf<T>& v,
-                          const JointTransformOf<T>& X) {
+[[gnu::always_inline]] inline void MotionToChild(SpatialVectorOf<T>& out,
+                                                 const SpatialVectorOf<T>& v,
+                                                 const JointTransformOf<T>& X) {
   SpatialVectorOf<T> x = v;
   if (X.turned) {
     detail::Rotate<0, 1>(x, X.cosGamma, -X.sinGamma);
@@ -125,7 +127,8 @@ inline void MotionToChild(SpatialVectorOf<T>& out, const SpatialVectorOf<T>& v,
 
 // out = Eᵀ·x for a free 3-vector (gravity): the rotations alone, in reverse order.
 template <typename T>
-inline void RotateToChild(T (&out)[3], const T (&x)[3], const JointTransformOf<T>& X) {
+[[gnu::always_inline]] inline void RotateToChild(T (&out)[3], const T (&x)[3],
+                                                 const JointTransformOf<T>& X) {
   T v[3] = {x[0], x[1], x[2]};
   if (X.turned) detail::Rotate<0, 1>(v, X.cosGamma, -X.sinGamma);
   if (X.twisted) detail::Rotate<1, 2>(v, X.cosAlpha, -X.sinAlpha);
