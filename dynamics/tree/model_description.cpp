@@ -7,6 +7,7 @@
 #include "dynamics/calls/chain_calls.h"
 #include "dynamics/lanes/lane_widths.h"
 #include "dynamics/spatial/symmetric_eigenvalues.h"
+#include "dynamics/tree/batch_order.h"
 #include "dynamics/tree/tree_kernels.h"
 #include "dynamics/tree/tree_lanes.h"
 #include "dynamics/tree/tree_recursions.h"
@@ -314,6 +315,15 @@ Model::Model(const ModelDescription& description) {
     joints::ProjectOutAxis(data->freeRigid[i], data->rigid[i], axis, data->inverseRigidD[i]);
   }
   RequireMovingInertia(*data);
+  std::vector<int> order = BatchOrder(data->joints);
+  std::size_t same = 0;
+  while (same < count && order[same] == static_cast<int>(same)) ++same;
+  if (same < count) {
+    auto renumbered = std::make_shared<Data>();
+    Renumber(*data, order, *renumbered);
+    data->batchJoint = std::move(order);
+    data->inBatchOrder = std::move(renumbered);
+  }
   data->chain = PlanarChainOf(description);
   data_ = std::move(data);
 }

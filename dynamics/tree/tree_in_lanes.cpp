@@ -31,6 +31,31 @@ void ForEachBatchArray(TreeBatch<W>& b, F& f) {
   for (auto& buffer : b.buffers) f(buffer);
 }
 
+// ForEachPack with the joints in the batch's numbering: slot s of a pack is joint joint[s] of a
+// row. `scratch` holds n packs.
+template <typename Pack, typename StepPack>
+void ForEachPackInOrder(int n, const int* joint, Pack* scratch, Pack* p, Pack* q, Pack* torques,
+                        double* momenta, double* positions, int count, const double* torqueRows,
+                        StepPack&& step) {
+  constexpr int W = LaneCount<Pack>;
+  const auto load = [&](Pack* out, const double* rows, int first) {
+    LoadLanes(scratch, rows, first, count, n);
+    for (int s = 0; s < n; ++s) out[s] = scratch[joint[s]];
+  };
+  const auto store = [&](const Pack* in, double* rows, int first) {
+    for (int s = 0; s < n; ++s) scratch[joint[s]] = in[s];
+    StoreLanes(scratch, rows, first, count, n);
+  };
+  for (int first = 0; first < count; first += W) {
+    load(p, momenta, first);
+    load(q, positions, first);
+    if (torqueRows != nullptr) load(torques, torqueRows, first);
+    step(p, q);
+    store(p, momenta, first);
+    store(q, positions, first);
+  }
+}
+
 }  // namespace
 
 template <int W>
@@ -47,17 +72,19 @@ void StepTreeStatesInLanesAt(const Model::Data& model, unsigned char* storage, S
                              double* positions, int count) {
   using Pack = LanePack<W>;
   const int n = static_cast<int>(model.joints.size());
+  const Model::Data& ordered = model.inBatchOrder ? *model.inBatchOrder : model;
+  const int* joint = model.inBatchOrder ? model.batchJoint.data() : nullptr;
   TreeBatch<W> b;
   LinkArena arena{storage, n};
   ForEachBatchArray(b, arena);
   if (rows == nullptr && shared != nullptr) {
-    for (int i = 0; i < n; ++i) b.torques[i] = LaneSplat<Pack>(shared[i]);
+    for (int s = 0; s < n; ++s) b.torques[s] = LaneSplat<Pack>(shared[joint ? joint[s] : s]);
   }
   const Pack* torques = rows == nullptr && shared == nullptr ? nullptr : b.torques;
   auto f = [&](const Pack* p, const Pack* q, Pack* pdot, Pack* qdot) {
-    tree::ForwardDynamics(model, b.evaluation, p, q, torques, pdot, qdot);
+    tree::ForwardDynamics(ordered, b.evaluation, p, q, torques, pdot, qdot);
   };
-  ForEachPack(n, b.p, b.q, b.torques, momenta, positions, count, rows, [&](Pack* p, Pack* q) {
+  auto step = [&](Pack* p, Pack* q) {
     if (method == StepMethod::Rk4) {
       Rk4Step(f, n, h, p, q,
               Rk4Storage<Pack>{b.buffers[0], b.buffers[1], b.buffers[2], b.buffers[3], b.buffers[4],
@@ -67,7 +94,14 @@ void StepTreeStatesInLanesAt(const Model::Data& model, unsigned char* storage, S
                    HeunStorage<Pack>{b.buffers[0], b.buffers[1], b.buffers[2], b.buffers[3],
                                      b.buffers[4], b.buffers[5]});
     }
-  });
+  };
+  if (joint == nullptr) {
+    ForEachPack(n, b.p, b.q, b.torques, momenta, positions, count, rows, step);
+  } else {
+    // The scratch is the step's: free between steps.
+    ForEachPackInOrder(n, joint, b.buffers[0], b.p, b.q, b.torques, momenta, positions, count, rows,
+                       step);
+  }
 }
 
 template <int W>

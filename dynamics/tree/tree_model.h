@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -62,6 +63,10 @@ struct Model::Data {
   // The planar chain this tree is, when it is one (PlanarChainOf): its forward dynamics, momenta
   // and steps run on the chain's in-plane recursion.
   std::optional<Chain> chain;
+  // The batch's numbering (batch_order.h), slot s joint batchJoint[s], and these constants in it;
+  // both empty where the joints' own numbering is already the batch's.
+  std::vector<int> batchJoint;
+  std::shared_ptr<const Data> inBatchOrder;
 };
 
 struct ModelWorkspace::Storage {
