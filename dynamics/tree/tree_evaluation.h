@@ -32,8 +32,8 @@ namespace tree {
 template <typename T>
 struct TreeData {
   joints::JointTransformOf<T>* transform = nullptr;
-  ArticulatedInertiaOf<T>* inertia =
-      nullptr;                             // M_i (articulated, or composite for the mass matrix)
+  // M_i (articulated, or composite for the mass matrix)
+  ArticulatedInertiaOf<T>* inertia = nullptr;
   SpatialVectorOf<T>* bias = nullptr;      // beta_i
   SpatialVectorOf<T>* velocity = nullptr;  // v_i
   // Loads, summed into subtree forces, in beta's slots: the outward pass reads beta_i before it
@@ -128,13 +128,14 @@ inline void AddInto(ArticulatedInertiaOf<T>& sum, const ArticulatedInertiaOf<T>&
   for (int k = 0; k < 21; ++k) sum[k] = sum[k] + x[k];
 }
 
+// The zero 6-vector, in every lane.
 template <typename T>
 inline SpatialVectorOf<T> ZeroVector() {
   const T z = LaneSplat<T>(0.0);
   return {{z, z, z, z, z, z}};
 }
 
-// The recursion, one joint at a time:
+// The recursion, each pass below at one joint:
 //   inward   M_i = I_i + Σ_c Xf_c (M_c - U_c U_cᵀ/D_c) Xf_cᵀ,
 //            beta_i = Σ_c Xf_c (beta_c + U_c (p_c - Sᵀbeta_c)/D_c)
 //   outward  q̇_i = (p_i - Sᵀbeta_i - U_iᵀ X_i v_λ(i))/D_i,  v_i = X_i v_λ(i) + S q̇_i
